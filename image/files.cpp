@@ -1,0 +1,107 @@
+#include "image/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using open_file = std::unique_ptr<FILE, decltype([](FILE* stream) { std::fclose(stream); })>;
+
+// For a call that has just failed and set errno.
+std::runtime_error call_error(const fs::path& file, const char* action) {
+    const std::string cause = std::strerror(errno);
+    return file_error(file, action + (": " + cause));
+}
+
+// Opening a pipe could block, and renaming over a device would remove it.
+void refuse_special_file(const fs::path& file) {
+    std::error_code left_to_the_caller;
+    const fs::file_status status = fs::status(file, left_to_the_caller);
+    if (fs::is_directory(status)) {
+        throw file_error(file, "is a folder, not a file");
+    }
+    if (fs::is_other(status)) {
+        throw file_error(file, "is not a regular file");
+    }
+}
+
+// Follows symbolic links, so that a link's target is replaced and the link stays.
+fs::path resolve(const fs::path& file) {
+    std::error_code error;
+    fs::path target = fs::weakly_canonical(fs::current_path() / file, error);
+    if (error) {
+        throw file_error(file, "cannot write: " + error.message());
+    }
+    return target;
+}
+
+} // namespace
+
+std::runtime_error file_error(const fs::path& file, const std::string& problem) {
+    return std::runtime_error(file.string() + ": " + problem);
+}
+
+bytes read_file(const fs::path& file, uintmax_t limit) {
+    refuse_special_file(file);
+    const open_file stream(std::fopen(file.c_str(), "rb"));
+    if (!stream) {
+        throw call_error(file, "cannot read");
+    }
+    bytes contents(std::min(fs::file_size(file), limit));
+    if (std::fread(contents.data(), 1, contents.size(), stream.get()) != contents.size()) {
+        throw std::feof(stream.get()) ? file_error(file, "ended early while it was read")
+                                      : call_error(file, "cannot read");
+    }
+    return contents;
+}
+
+void check_replaceable(const fs::path& file) {
+    refuse_special_file(file);
+    const fs::path target = resolve(file);
+    if ((access(target.c_str(), W_OK) != 0 && errno != ENOENT) ||
+        access(target.parent_path().c_str(), W_OK | X_OK) != 0) {
+        throw call_error(file, "cannot write");
+    }
+}
+
+void replace_file(const fs::path& file, byte_view contents) {
+    check_replaceable(file);
+    const fs::path target = resolve(file);
+
+    // Beside the target, since only a rename within one file system is atomic.
+    const fs::path draft =
+        target.parent_path() / (".draft-" + std::to_string(std::random_device()()));
+    const open_file stream(std::fopen(draft.c_str(), "wbx"));
+    if (!stream) {
+        throw call_error(file, "cannot write");
+    }
+    if (std::fwrite(contents.data(), 1, contents.size(), stream.get()) != contents.size() ||
+        std::fflush(stream.get()) != 0 || fsync(fileno(stream.get())) != 0 ||
+        std::rename(draft.c_str(), target.c_str()) != 0) {
+        const int cause = errno;
+        std::remove(draft.c_str());
+        errno = cause;
+        throw call_error(file, "cannot write");
+    }
+}
+
+temporary_folder::temporary_folder() {
+    std::string name = fs::absolute(fs::temp_directory_path()) / "brenvik-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+        throw call_error(name, "cannot create");
+    }
+    path_ = name;
+}
+
+temporary_folder::~temporary_folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
