@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,14 +34,19 @@ void refuse_special_file(const fs::path& file) {
     }
 }
 
-// Follows symbolic links, so that a link's target is replaced and the link stays.
+// The file that opening `file` would reach or create: a link's target is replaced, and the link
+// stays. Nothing is folded by its spelling, or "missing/../name" would slip past every check.
 fs::path resolve(const fs::path& file) {
-    std::error_code error;
-    fs::path target = fs::weakly_canonical(fs::current_path() / file, error);
-    if (error) {
-        throw file_error(file, "cannot write: " + error.message());
+    try {
+        fs::path target = fs::current_path() / file;
+        while (!fs::exists(target) && fs::is_symlink(target)) {
+            target = target.parent_path() / fs::read_symlink(target);
+        }
+        return fs::exists(target) ? fs::canonical(target)
+                                  : fs::canonical(target.parent_path()) / target.filename();
+    } catch (const fs::filesystem_error& error) {
+        throw file_error(file, "cannot write: " + error.code().message());
     }
-    return target;
 }
 
 } // namespace
@@ -83,6 +89,9 @@ void replace_file(const fs::path& file, byte_view contents) {
     if (!stream) {
         throw call_error(file, "cannot write");
     }
+    if (struct stat old = {}; stat(target.c_str(), &old) == 0) {
+        fchmod(fileno(stream.get()), old.st_mode & ACCESSPERMS); // not every file system can
+    }
     if (std::fwrite(contents.data(), 1, contents.size(), stream.get()) != contents.size() ||
         std::fflush(stream.get()) != 0 || fsync(fileno(stream.get())) != 0 ||
         std::rename(draft.c_str(), target.c_str()) != 0) {
@@ -94,7 +103,12 @@ void replace_file(const fs::path& file, byte_view contents) {
 }
 
 temporary_folder::temporary_folder() {
-    std::string name = fs::absolute(fs::temp_directory_path()) / "brenvik-XXXXXX";
+    std::error_code error;
+    const fs::path parent = fs::temp_directory_path(error);
+    if (error) {
+        throw std::runtime_error("no folder for temporary files (see TMPDIR): " + error.message());
+    }
+    std::string name = fs::absolute(parent) / "brenvik-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
         throw call_error(name, "cannot create");
     }

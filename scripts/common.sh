@@ -27,7 +27,8 @@ quietly() {
 
 # Runs a command while no other script installs or builds in this checkout.
 exclusively() {
-    mkdir -p "$build"
+    { mkdir -p "$build" && touch "$build/lock"; } 2>/dev/null ||
+        fail "$build: cannot write (if another user made it, remove it or take it over)"
     (
         flock 9
         "$@"

@@ -94,13 +94,15 @@ TEST_F(commands, bad_input_is_refused_alike_by_both) {
 }
 
 TEST_F(commands, a_bad_output_is_refused) {
-    for (const auto& [output, why] :
-         std::map<std::string, std::string>{{"kernel", "kernel: is the kernel itself"},
-                                            {"alias", "alias: is the kernel itself"},
-                                            {"folder", "folder: is a folder"},
-                                            {"missing/boot.elf", "missing/boot.elf: cannot write"},
-                                            {"empty/boot.elf", "empty/boot.elf: cannot write"},
-                                            {"/dev/null", "/dev/null: is not a regular file"}}) {
+    for (const auto& [output, why] : std::map<std::string, std::string>{
+             {"kernel", "kernel: is the kernel itself"},
+             {"alias", "alias: is the kernel itself"},
+             {"missing/../kernel", "missing/../kernel: cannot write"},
+             {"loop", "loop: cannot write"},
+             {"folder", "folder: is a folder"},
+             {"missing/boot.elf", "missing/boot.elf: cannot write"},
+             {"empty/boot.elf", "empty/boot.elf: cannot write"},
+             {"/dev/null", "/dev/null: is not a regular file"}}) {
         expect_refused({IMAGE, "kernel", "-o", output}, why);
     }
 }
@@ -123,7 +125,7 @@ TEST_F(commands, runs_at_once_with_awkward_paths) {
 }
 
 TEST_F(commands, another_checkout_gives_the_same_bytes) {
-    const fs::path checkout = folder / "another checkout";
+    const fs::path checkout = folder / "another $checkout";
     fs::create_directory(checkout);
     for (const fs::path& entry : fs::directory_iterator(SOURCE_FOLDER)) {
         if (entry.filename() != "build" && entry.filename() != ".git") {
