@@ -13,11 +13,12 @@ set(bare "-ffreestanding -nostdinc++ -fno-exceptions -fno-rtti -fno-asynchronous
 -fno-stack-protector -mno-check-zero-division")
 
 # The link description places each record by its own section, and only texts follow the code.
-set(layout "-fdata-sections -ffunction-sections -fno-jump-tables")
+set(layout "-fdata-sections -ffunction-sections -fno-jump-tables -fno-tree-switch-conversion")
 
 # Small code, though without the branch-likely instructions that the architecture has deprecated.
 set(size "-Os -mno-branch-likely")
 
-set(CMAKE_ASM_FLAGS_INIT "${machine} -Wa,--fatal-warnings")
-set(CMAKE_CXX_FLAGS_INIT "${machine} ${bare} ${layout} ${size}")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-nostdlib -static -no-pie -Wl,--build-id=none,--fatal-warnings")
+# Set outright, so that neither the environment nor an older build folder has a say.
+set(CMAKE_ASM_FLAGS "${machine} -Wa,--fatal-warnings")
+set(CMAKE_CXX_FLAGS "${machine} ${bare} ${layout} ${size}")
+set(CMAKE_EXE_LINKER_FLAGS "-nostdlib -static -no-pie -Wl,--build-id=none,--fatal-warnings")

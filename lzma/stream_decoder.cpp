@@ -11,7 +11,8 @@ constexpr uint32_t FIRST_DIRECT_SLOT = 14; // lower slots code all their bits in
 constexpr uint32_t ALIGN_BITS = 4;
 constexpr uint32_t END_MARKER = 0; // in rep0: the coded distance 0xffffffff, plus one
 
-// All that one pass knows. It lives in registers, since every function that takes it is inlined.
+// All that one pass knows. Every function that takes it is inlined, so its fields are mere locals:
+// in registers as far as those reach, with the least used on the stack.
 struct decoder {
     probability_model& model;
     literal_coder* const literal;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 using namespace std::literals;
 
 namespace {
@@ -89,8 +91,8 @@ TEST(image, placed_addresses) {
         const auto payload = flat.contents.end() - flat.payload_size();
         EXPECT_TRUE(bytes(payload, flat.contents.end()) == noise(flat.payload_size()));
         EXPECT_EQ(flat.address_of("payload_start") % 4, 0U);
-        EXPECT_EQ(payload[-1], 0);
-        EXPECT_NE(bytes(payload - 5, payload), bytes(5));
+        const std::string before(payload - 8, payload);
+        EXPECT_TRUE(std::regex_search(before, std::regex(R"([ -~\n]{4}\x00{1,4}$)")));
     }
 }
 
