@@ -42,11 +42,9 @@ int32_t format_number(char* buf, uint32_t value, uint32_t base, bool negative, i
         buf[length++] = '-';
     }
 
-    if (left_justify) {
-        reverse(buf, length);
-        return fill(buf, length, width, ' ');
+    if (!left_justify) {
+        length = fill(buf, length, width, pad_char);
     }
-    length = fill(buf, length, width, pad_char);
     reverse(buf, length);
-    return length;
+    return fill(buf, length, width, ' '); // only a left-justified field can still be short
 }
