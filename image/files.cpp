@@ -78,27 +78,44 @@ void check_replaceable(const fs::path& file) {
     }
 }
 
+bool same_file(const fs::path& one, const fs::path& other) {
+    std::error_code not_there_yet;
+    return fs::equivalent(one, other, not_there_yet) || resolve(one) == resolve(other);
+}
+
 void replace_file(const fs::path& file, byte_view contents) {
+    draft_file(file, contents).commit();
+}
+
+draft_file::draft_file(const fs::path& file, byte_view contents) : file_(file) {
     check_replaceable(file);
-    const fs::path target = resolve(file);
+    target_ = resolve(file);
 
     // Beside the target, since only a rename within one file system is atomic.
-    const fs::path draft =
-        target.parent_path() / (".draft-" + std::to_string(std::random_device()()));
-    const open_file stream(std::fopen(draft.c_str(), "wbx"));
+    draft_ = target_.parent_path() / (".draft-" + std::to_string(std::random_device()()));
+    const open_file stream(std::fopen(draft_.c_str(), "wbx"));
     if (!stream) {
         throw call_error(file, "cannot write");
     }
-    if (struct stat old = {}; stat(target.c_str(), &old) == 0) {
+    if (struct stat old = {}; stat(target_.c_str(), &old) == 0) {
         fchmod(fileno(stream.get()), old.st_mode & ACCESSPERMS); // not every file system can
     }
     if (std::fwrite(contents.data(), 1, contents.size(), stream.get()) != contents.size() ||
-        std::fflush(stream.get()) != 0 || fsync(fileno(stream.get())) != 0 ||
-        std::rename(draft.c_str(), target.c_str()) != 0) {
+        std::fflush(stream.get()) != 0 || fsync(fileno(stream.get())) != 0) {
         const int cause = errno;
-        std::remove(draft.c_str());
+        std::remove(draft_.c_str());
         errno = cause;
         throw call_error(file, "cannot write");
+    }
+}
+
+draft_file::~draft_file() {
+    std::remove(draft_.c_str()); // after a commit there is nothing left to remove
+}
+
+void draft_file::commit() {
+    if (std::rename(draft_.c_str(), target_.c_str()) != 0) {
+        throw call_error(file_, "cannot write");
     }
 }
 

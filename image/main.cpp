@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* LINK_MAP = BUILD_FOLDER "/loader.map";
+
 void print_region(const char* name, uint32_t start, uint64_t end) {
     std::cout << "  " << hex(start) << " - " << hex(end) << "  " << name << '\n';
 }
@@ -34,17 +36,30 @@ void print_summary(const fs::path& output, size_t kernel_size, const flat_image&
               << ram_mib << " MiB of RAM\n";
 }
 
-void make_image(const fs::path& input, const fs::path& output, uint32_t ram_mib) {
-    const bytes kernel = read_kernel(input);
-    std::error_code no_output_yet;
-    if (fs::equivalent(input, output, no_output_yet)) {
+void check_paths(const fs::path& input, const fs::path& output) {
+    if (output.empty()) {
+        throw std::runtime_error("-o: the file's name is empty");
+    }
+    if (same_file(input, output)) {
         throw file_error(output, "is the kernel itself (choose another file with -o)");
     }
+    for (const fs::path& file : {input, output}) {
+        if (same_file(file, LINK_MAP)) {
+            throw file_error(file, "is where the link map goes (use another path)");
+        }
+    }
     check_replaceable(output);
+}
+
+void make_image(const fs::path& input, const fs::path& output, uint32_t ram_mib) {
+    const bytes kernel = read_kernel(input);
+    check_paths(input, output);
 
     const flat_image flat = make_flat_image(input, kernel, ram_mib);
-    replace_file(BUILD_FOLDER "/loader.map", flat.link_map);
+    // Neither file is replaced until both are on the disk.
+    draft_file map(LINK_MAP, flat.link_map);
     replace_file(output, wrap(flat.contents));
+    map.commit();
     print_summary(output, kernel.size(), flat, ram_mib);
 }
 
