@@ -85,6 +85,7 @@ void bench_command(int argc, char** argv) {
     if (parse_arguments(command, argc, argv)) {
         bench(reference, others);
     }
+    check_standard_output();
 }
 
 } // namespace

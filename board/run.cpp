@@ -48,6 +48,7 @@ void run_command(int argc, char** argv) {
     if (parse_arguments(command, argc, argv)) {
         run(kernel, own_kernel->empty(), ram_mib);
     }
+    check_standard_output();
 }
 
 } // namespace

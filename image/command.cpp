@@ -54,6 +54,12 @@ bool parse_arguments(CLI::App& command, int argc, char** argv) {
     }
 }
 
+void check_standard_output() {
+    if (!std::cout.flush()) {
+        throw std::runtime_error("standard output: cannot write");
+    }
+}
+
 int run_command(void (*command)(int argc, char** argv), int argc, char** argv) {
     try {
         command(argc, argv);

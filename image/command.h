@@ -14,5 +14,8 @@ flat_image make_flat_image(const std::filesystem::path& file, byte_view kernel, 
 // False if the user asked for --help, and has got it.
 bool parse_arguments(CLI::App& command, int argc, char** argv);
 
+// Fails if any of standard output was lost: the last step of a command that produces nothing else.
+void check_standard_output();
+
 // The one place where an error becomes a line on standard error. Returns the exit status.
 int run_command(void (*command)(int argc, char** argv), int argc, char** argv);
