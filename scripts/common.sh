@@ -25,9 +25,12 @@ quietly() {
     fi
 }
 
+# Prints the owner of a file that another user's run, such as root's, has left in the way.
+other_owner() { find "$build/" ! -user "$EUID" ! -writable -printf %u -quit; }
+
 # Runs a command while no other script installs or builds in this checkout.
 exclusively() {
-    { mkdir -p "$build" && touch "$build/lock"; } 2>/dev/null ||
+    { mkdir -p "$build" && touch "$build/lock" && [[ -z $(other_owner) ]]; } 2>/dev/null ||
         fail "$build: cannot write (if another user made it, remove it or take it over)"
     (
         flock 9
