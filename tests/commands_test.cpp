@@ -1,4 +1,4 @@
-// scripts/image and scripts/run, as a person uses them.
+// scripts/image, scripts/run and scripts/bench, as a person uses them.
 
 #include "image/compress.h"
 #include "image/link.h"
@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <future>
 #include <set>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +22,7 @@ namespace {
 
 const std::string IMAGE = SOURCE_FOLDER "/scripts/image";
 const std::string RUN = SOURCE_FOLDER "/scripts/run";
+const std::string BENCH = SOURCE_FOLDER "/scripts/bench";
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
@@ -47,6 +52,17 @@ protected:
 
     std::set<fs::path> listing() const {
         return {fs::directory_iterator(folder.path()), fs::directory_iterator()};
+    }
+
+    fs::path another_checkout() const {
+        fs::path checkout = folder / "another $checkout";
+        fs::create_directory(checkout);
+        for (const fs::path& entry : fs::directory_iterator(SOURCE_FOLDER)) {
+            if (entry.filename() != "build" && entry.filename() != ".git") {
+                fs::copy(entry, checkout / entry.filename(), fs::copy_options::recursive);
+            }
+        }
+        return checkout;
     }
 
     // Returns the line.
@@ -94,7 +110,9 @@ TEST_F(commands, bad_input_is_refused_alike_by_both) {
 }
 
 TEST_F(commands, a_bad_output_is_refused) {
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
     for (const auto& [output, why] : std::map<std::string, std::string>{
+             {"", "-o: the file's name is empty"},
              {"kernel", "kernel: is the kernel itself"},
              {"alias", "alias: is the kernel itself"},
              {"missing/../kernel", "missing/../kernel: cannot write"},
@@ -102,9 +120,37 @@ TEST_F(commands, a_bad_output_is_refused) {
              {"folder", "folder: is a folder"},
              {"missing/boot.elf", "missing/boot.elf: cannot write"},
              {"empty/boot.elf", "empty/boot.elf: cannot write"},
-             {"/dev/null", "/dev/null: is not a regular file"}}) {
+             {"fifo", "fifo: is not a regular file"}}) {
         expect_refused({IMAGE, "kernel", "-o", output}, why);
     }
+}
+
+// Not through scripts/image: under this limit the linker's larger files would fail first.
+TEST_F(commands, a_write_that_fails_part_way_keeps_the_old_image) {
+    const std::set<fs::path> before = listing();
+    rlimit usual{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &usual), 0);
+    const rlimit small = {.rlim_cur = 1000, .rlim_max = usual.rlim_max};
+
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    for (const size_t size : {2000U, 200'000U}) { // within the stream's buffer, and beyond it
+        EXPECT_THROW(replace_file(folder / "old.elf", bytes(size)), std::runtime_error);
+    }
+    setrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_TRUE(read_file(folder / "old.elf") == old_image);
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(commands, lost_output_is_a_failure) {
+    expect_refused({"sh", "-c", R"("$0" >&-)", RUN}, "standard output: cannot write");
+    expect_refused({"sh", "-c", R"("$0" >&-)", BENCH}, "standard output: cannot write");
+}
+
+TEST_F(commands, bench_takes_no_arguments) {
+    expect_refused({BENCH, "kernel"}, "scripts/bench takes no arguments");
 }
 
 TEST_F(commands, runs_at_once_with_awkward_paths) {
@@ -125,17 +171,26 @@ TEST_F(commands, runs_at_once_with_awkward_paths) {
 }
 
 TEST_F(commands, another_checkout_gives_the_same_bytes) {
-    const fs::path checkout = folder / "another $checkout";
-    fs::create_directory(checkout);
-    for (const fs::path& entry : fs::directory_iterator(SOURCE_FOLDER)) {
-        if (entry.filename() != "build" && entry.filename() != ".git") {
-            fs::copy(entry, checkout / entry.filename(), fs::copy_options::recursive);
-        }
-    }
-    const process_result result = run({checkout / "scripts/image", "kernel"});
+    const fs::path checkout = another_checkout();
+    const process_result result = run({"env", "CXXFLAGS=-fno-exceptions", "LDFLAGS=-lmissing",
+                                       checkout / "scripts/image", "kernel"});
     ASSERT_TRUE(result.succeeded) << result.errors;
     EXPECT_TRUE(read_file(checkout / "build/boot.elf") == image_of(kernel));
     EXPECT_TRUE(fs::exists(checkout / "build/loader.map"));
+}
+
+// In a checkout of its own, since other tests replace this one's map.
+TEST_F(commands, a_failed_run_leaves_the_link_map) {
+    const fs::path checkout = another_checkout();
+    const std::string image = checkout / "scripts/image";
+    const std::string map = checkout / "build/loader.map";
+    expect_refused({image, "kernel", "-o", map}, map + ": is where the link map goes");
+
+    replace_file(map, kernel);
+    expect_refused({image, map, "-o", "old.elf"}, map + ": is where the link map goes");
+    // No file can be made there, but root learns that only at the write, as with a full disk.
+    expect_refused({image, "kernel", "-o", "/proc/boot.elf"}, "/proc/boot.elf: cannot write");
+    EXPECT_TRUE(read_file(map) == kernel);
 }
 
 TEST_F(commands, run_shows_the_console) {
